@@ -19,6 +19,16 @@ std::string bodyOf(const std::optional<HttpResponse>& response) {
     return response ? response->body : "no answer";
 }
 
+/// The head of a request with the names of its fields in lower case, which mean the same in any.
+std::string withLowerNames(std::string head) {
+    bool inName = false; // the first line has none
+    for (char& c : head) {
+        inName = c == '\n' || (inName && c != ':' && c != ' ');
+        c = inName ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+    }
+    return head;
+}
+
 struct Case {
     const char* name;
     const char* path;
@@ -75,24 +85,25 @@ TEST_F(HttpGet, BodyIsThatOfTheFinalResponse) {
 }
 
 TEST_F(HttpGet, RequestTellsNothingOfTheMachine) {
-    EXPECT_EQ(bodyOf(get("https://user:secret@127.0.0.1:" + port("good") + "/request-head#part")),
+    EXPECT_EQ(withLowerNames(bodyOf(
+                  get("https://user:secret@127.0.0.1:" + port("good") + "/request-head#part"))),
               "GET /request-head HTTP/1.1\r\n"
-              "Host: 127.0.0.1:" +
+              "host: 127.0.0.1:" +
                   port("good") +
                   "\r\n"
-                  "Cache-Control: no-cache\r\n"
-                  "Pragma: no-cache\r\n"
-                  "User-Agent: Korvel\r\n"
-                  "Accept-Language: *\r\n"
-                  "Accept-Encoding: identity\r\n"
-                  "Connection: close\r\n\r\n");
+                  "cache-control: no-cache\r\n"
+                  "pragma: no-cache\r\n"
+                  "user-agent: Korvel\r\n"
+                  "accept-language: *\r\n"
+                  "accept-encoding: identity\r\n"
+                  "connection: close\r\n\r\n");
 }
 
 TEST_F(HttpGet, NothingIsKeptFromOneRequestToTheNext) {
     EXPECT_EQ(bodyOf(get(url("cookie"))), "taken");
-    EXPECT_THAT(bodyOf(get(url("request-head"))),
-                testing::Not(testing::AnyOf(testing::HasSubstr("Cookie"),
-                                            testing::HasSubstr("If-None-Match"))));
+    EXPECT_THAT(withLowerNames(bodyOf(get(url("request-head")))),
+                testing::Not(testing::AnyOf(testing::HasSubstr("cookie"),
+                                            testing::HasSubstr("if-none-match"))));
 }
 
 TEST_F(HttpGet, LargestBodyIsTakenAndNotOneByteMore) {
